@@ -1,0 +1,145 @@
+// A server that misbehaves gets a clear message naming it and changes nothing stored, whether
+// it is met while setting up or while syncing.
+#include "TestStore.h"
+#include "store/domain/SyncBook.h"
+#include "sync/CalendarSync.h"
+#include "sync/DavClient.h"
+#include "sync/SyncError.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+
+#ifndef SYNC_TEST_DIR
+#error "SYNC_TEST_DIR names this folder (the hostile server's script)"
+#endif
+
+namespace {
+
+const QDate kDay(2026, 3, 5);
+
+DavClient::Limits tight()
+{
+    DavClient::Limits limits;
+    limits.maxBody = 1024 * 1024;
+    limits.idleMs = 1500;
+    limits.wholeMs = 4000;
+    return limits;
+}
+
+bool hasSyncTables(TestStore& store)
+{
+    Statement select = store.db().prepare(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'Sincro%'"));
+    select.step();
+    return select.columnInt64(0) > 0;
+}
+
+} // namespace
+
+class TestHostileServer : public QObject
+{
+    Q_OBJECT
+
+    QProcess server;
+    QString base;
+    QString tlsPort; // "0" without openssl
+
+private slots:
+    void initTestCase()
+    {
+        server.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(SYNC_TEST_DIR "/hostile_server.py")});
+        // Both ports come on one line, once the https twin's certificate is made.
+        while (!server.canReadLine())
+            QVERIFY(server.waitForReadyRead(30000));
+        const QStringList ports = QString::fromLatin1(server.readLine()).simplified().split(u' ');
+        base = QStringLiteral("http://127.0.0.1:%1/").arg(ports.value(0));
+        tlsPort = ports.value(1);
+    }
+    void cleanupTestCase()
+    {
+        server.kill();
+        server.waitForFinished();
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QString>("address"); // under the hostile server, or whole
+        QTest::addColumn<bool>("syncing");    // met by a sync rather than the set-up
+        QTest::addColumn<QString>("cause");
+
+        for (const bool syncing : {false, true}) {
+            const char* when = syncing ? "syncing: " : "setting up: ";
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(QString::fromLatin1(when) + what));
+            };
+            row("garbage instead of XML") << "basura/" << syncing << "no es XML válido";
+            row("a DTD with entities") << "dtd/" << syncing << "trae una DTD";
+            row("XML nested thousands deep") << "profundo/" << syncing << "anida más de 32";
+            row("a server error") << "fallo/" << syncing << "ha fallado (HTTP 503)";
+            row("a server that never answers") << "mudo/" << syncing << "no ha respondido en 1";
+            row("a body without end") << "enorme/" << syncing << "pasa de 1 MB";
+            row("a trickle without end") << "goteo/" << syncing << "no ha terminado de responder";
+            row("a redirect to another host") << "remite/" << syncing << "remite a otro";
+        }
+        QTest::newRow("setting up: a web page, not a calendar server")
+            << "html/" << false << "no es un servidor de calendarios";
+        QTest::newRow("setting up: a certificate no one vouches for")
+            << "https://127.0.0.1:<tls>/" << false
+            << "El certificado de «127.0.0.1» no es de "
+               "confianza";
+        QTest::newRow("setting up: plain http to another machine")
+            << "http://192.0.2.1/" << false << "solo se admiten direcciones https";
+        QTest::newRow("setting up: the password in the address")
+            << "https://ana:secreto@192.0.2.1/" << false << "nunca va en la dirección";
+    }
+    void refused()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, syncing);
+        QFETCH(QString, cause);
+        if (address.contains(QLatin1String("<tls>"))) {
+            if (tlsPort == QLatin1String("0"))
+                QSKIP("openssl is missing");
+            address.replace(QLatin1String("<tls>"), tlsPort);
+        }
+        const QUrl url(address.contains(u':') ? address : base + address);
+        TestStore store;
+        store.addNote(kDay, QStringLiteral("Dentista"));
+        const QVariantList before = store.dayRow(kDay);
+        if (syncing) {
+            SyncBook book(store.db());
+            book.setSetting(QStringLiteral("servidor"), base);
+            book.setSetting(QStringLiteral("calendario"), url.toString());
+            book.setSetting(QStringLiteral("sync-collection"), QStringLiteral("1"));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            DavClient client(url, QStringLiteral("ana"), QStringLiteral("secreto"), tight());
+            if (syncing)
+                CalendarSync(*store.store, client).run();
+            else
+                CalendarSync::setUp(*store.store, client, url, QStringLiteral("ana"));
+            QFAIL("the server's answer was taken");
+        } catch (const SyncError& error) {
+            QVERIFY2(error.message().contains(cause), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(url.host()), qPrintable(error.message()));
+            QVERIFY2(!error.message().contains(QStringLiteral("secreto")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY2(clock.elapsed() < 15000, "the limits did not hold");
+        QCOMPARE(store.dayRow(kDay), before);
+        if (syncing) {
+            SyncBook book(store.db());
+            QVERIFY(!book.setting(QStringLiteral("marca")));
+            QCOMPARE(book.events().size(), std::size_t(0));
+        } else {
+            QVERIFY(!hasSyncTables(store));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHostileServer)
+#include "tst_hostileserver.moc"
